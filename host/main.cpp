@@ -1,0 +1,73 @@
+// The demo host: loads the payment-type plug-in as a real host would and opens its window
+// over the embedded SQLite database (or a server given on the command line).
+#include "appserver/app_server_factory.h"
+#include "appserver/schema.h"
+#include "host/host_window.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pq-demo-host"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Pagequill demo host for the payment-type plug-in."));
+    cli.addHelpOption();
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+        QStringLiteral("SQLite database file (created with demo data when missing). Default: %1")
+            .arg(pq::DefaultSqlitePath()),
+        QStringLiteral("file"));
+    const QCommandLineOption serverOpt(QStringLiteral("server"),
+        QStringLiteral("Application server: sqlite:<file>, or a PostgreSQL connection string "
+                       "(postgresql://user:password@host:port/dbname or \"host=... dbname=...\")."),
+        QStringLiteral("spec"));
+    const QCommandLineOption operatorOpt(QStringLiteral("operator"),
+        QStringLiteral("Employee code of the signed-in operator. Default: %1").arg(pq::DemoOperatorCode()),
+        QStringLiteral("code"), pq::DemoOperatorCode());
+    const QCommandLineOption pluginOpt(QStringLiteral("plugin"),
+        QStringLiteral("Path of the plug-in library."), QStringLiteral("file"));
+    const QCommandLineOption quitOpt(QStringLiteral("quit-after"),
+        QStringLiteral("Quit after this many milliseconds (for unattended runs)."), QStringLiteral("ms"));
+    const QCommandLineOption shotOpt(QStringLiteral("screenshot"),
+        QStringLiteral("Write a PNG of the host window once it is shown."), QStringLiteral("file"));
+    cli.addOptions({dbOpt, serverOpt, operatorOpt, pluginOpt, quitOpt, shotOpt});
+    cli.process(app);
+
+    QString serverSpec = cli.value(serverOpt);
+    if (serverSpec.isEmpty())
+        serverSpec = QStringLiteral("sqlite:") + (cli.isSet(dbOpt) ? cli.value(dbOpt) : pq::DefaultSqlitePath());
+
+    pq::AppServerRef server;
+    try {
+        server = pq::CreateAppServer(serverSpec);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pq-demo-host: cannot open the application server: %s\n", e.what());
+        return 2;
+    }
+
+    QString pluginPath = cli.value(pluginOpt);
+    if (pluginPath.isEmpty())
+        pluginPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../plugins/libpqpaymenttype.so"));
+
+    pq::HostWindow window(server, cli.value(operatorOpt));
+    window.show();
+    if (!window.LoadPlugin(pluginPath)) {
+        std::fprintf(stderr, "pq-demo-host: %s\n", qPrintable(window.Host()->ErrorString()));
+        return 3;
+    }
+    window.OpenPlugin();
+
+    if (cli.isSet(shotOpt)) {
+        const QString file = cli.value(shotOpt);
+        QTimer::singleShot(300, &window, [&window, file] { window.grab().save(file); });
+    }
+    if (cli.isSet(quitOpt))
+        QTimer::singleShot(cli.value(quitOpt).toInt(), &app, &QApplication::quit);
+    return app.exec();
+}
